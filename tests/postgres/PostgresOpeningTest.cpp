@@ -232,6 +232,14 @@ TEST_F(PostgresOpening, NoErrorContainsThePassword)
                             "postgresql://u:hunter2@/db?host=/nowhere&tandry_unknown=1",
                             "postgresql://u:hunter2@[::1/db",
                             "postgresql://u:hunter2@/db?host=/nowhere&tandry_profile=A",
+                            "postgresql:///db?host=/nowhere&pass%77ord=hunter2",
+                            "postgresql:///db?host=/nowhere&sslpassword=hunter2",
+                            "postgresql://u:12/hunter2@localhost/db",
+                            "postgresql://u:hunter2/12@localhost/db",
+                            "postgresql://u:hunter2?12@localhost/db",
+                            "postgresql://u:12@hunter2@localhost:1/db",
+                            "postgresql://u:hunter2/db",
+                            "POSTGRESQL://u:hunter2@localhost/db",
                             "host=/nowhere password=hunter2"}) {
         QString error;
         EXPECT_EQ(PostgresDatabaseFactory::Open(QString::fromUtf8(uri), &error), nullptr) << uri;
@@ -246,6 +254,14 @@ TEST_F(PostgresOpening, UriWithAPasswordIsRecognised)
     EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@host/db?password=p")));
     EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u:p@host/db?unknown=a")));
     EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://host/db?unknown=a&password=p")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@host/db?sslpassword=p")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://host/db?pass%77ord=p")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://host/db?unknown=a&pass%77ord=p")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u:1/p@host/db")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("POSTGRESQL://u:p@host/db")));
+    EXPECT_TRUE(PostgresDatabaseFactory::HasPassword(QStringLiteral("host=h password = p")));
+    EXPECT_FALSE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@host/db?passfile=/p")));
+    EXPECT_FALSE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@h:1,i:2/db?host=@s,/r")));
     EXPECT_FALSE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@host:5432/db?unknown=a")));
     EXPECT_FALSE(PostgresDatabaseFactory::HasPassword(QStringLiteral("postgresql://u@host/db?tandry_profile=a")));
     EXPECT_FALSE(PostgresDatabaseFactory::HasPassword(QStringLiteral("/home/user/store.db")));
@@ -284,6 +300,33 @@ TEST(PostgresUri, AnotherHostNeedsItsCertificateUnlessTheUriSaysOtherwise)
     EXPECT_EQ(Parameter("postgresql:///x?host=/run/postgresql", "sslmode"), "");
 }
 
+TEST(PostgresUri, HostsOfTheEnvironmentAndOfAServiceNeedTheirCertificatesToo)
+{
+    struct Row
+    {
+        char const* uri;
+        char const* variable;
+        char const* value;
+        char const* mode;
+    };
+    for (Row const& row : {
+             Row{"postgresql:///x", "PGHOST", "db.example", "verify-full"},
+             Row{"postgresql:///x", "PGHOST", "/run/postgresql", ""},
+             Row{"postgresql://localhost/x", "PGHOSTADDR", "192.0.2.1", "verify-full"},
+             Row{"postgresql://db.example/x", "PGHOSTADDR", "127.0.0.1", ""},
+             Row{"postgresql:///x?service=s", "PGHOST", "/run/postgresql", "verify-full"},
+             Row{"postgresql://localhost/x", "PGSERVICE", "s", "verify-full"},
+             Row{"postgresql://localhost/x?hostaddr=127.0.0.1", "PGSERVICE", "s", ""},
+             Row{"postgresql://db.example/x", "PGSSLMODE", "disable", "verify-full"},
+         }) {
+        for (char const* variable : {"PGHOST", "PGHOSTADDR", "PGSERVICE", "PGSSLMODE"})
+            qunsetenv(variable);
+        qputenv(row.variable, row.value);
+        EXPECT_EQ(Parameter(row.uri, "sslmode"), row.mode) << row.uri << ' ' << row.variable << '=' << row.value;
+        qunsetenv(row.variable);
+    }
+}
+
 TEST(PostgresUri, DefaultsNoticeAServerThatIsGoneUnlessTheUriSaysOtherwise)
 {
     EXPECT_EQ(Parameter("postgresql://h/x", "connect_timeout"), "10");
@@ -301,8 +344,15 @@ TEST(PostgresUri, ProfileNamesTheSchema)
     ServerAddress standard;
     ASSERT_FALSE(ServerAddress::Parse(QStringLiteral("postgresql://h/x"), standard));
     EXPECT_EQ(standard.schema, "tandry_default");
-    for (char const* name :
-         {"", "A", "a.b", "a%22b", "a%20b", "a'b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+    for (char const* name : {"",
+                             "A",
+                             "a.b",
+                             "a%22b",
+                             "a%20b",
+                             "a'b",
+                             "a%00",
+                             "%C3%A4",
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
         ServerAddress other;
         EXPECT_TRUE(
             ServerAddress::Parse(QStringLiteral("postgresql://h/x?tandry_profile=") + QString::fromUtf8(name), other))
